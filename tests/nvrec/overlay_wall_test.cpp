@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "nvrec_run.h"
@@ -88,7 +89,7 @@ TEST_F(NvrecOverlayWall, APhoneReadsTheAddress)
     EXPECT_EQ(reader.output, std::string(kAddress) + "\n");
 }
 
-/* Its pane is black but for the border, the name below and the words in the middle. */
+/* Its pane is black but for the border, the name below and the words in the middle, which say why. */
 TEST_F(NvrecOverlayWall, APaneWithoutVideoSaysSo)
 {
     cameras_[3] = scratch_.file("nowhere.h264");
@@ -100,13 +101,74 @@ TEST_F(NvrecOverlayWall, APaneWithoutVideoSaysSo)
     for (int y = 544; y < 1000; ++y) {
         for (int x = 964; x < 1916; ++x) {
             if (picture.at(x, y)[1] < kLight) continue;
-            const bool middle = x > 1440 - 100 && x < 1440 + 100 && y > 810 - 25 && y < 810 + 25;
+            const bool middle = x > 1440 - 460 && x < 1440 + 460 && y > 810 - 80 && y < 810 + 80;
             ++(middle ? in_the_middle : elsewhere);
         }
     }
-    EXPECT_GT(in_the_middle, 200);
+    EXPECT_GT(in_the_middle, 1000) << "large letters";
     EXPECT_EQ(elsewhere, 0);
 }
+
+#ifdef NVREC_RTSP_CAMERA
+
+/* The camera stands still with its line open, and ends its session when it goes on: frames of a second one
+ * come. */
+TEST_F(NvrecOverlayWall, ASilentCameraIsShownSoWithinThreeSecondsAndNoLongerThanThat)
+{
+    Process camera({NVREC_RTSP_CAMERA, std::string(NVREC_CLIPS) + "/colour0.h264.mp4", "h264"});
+    int port = 0;
+    ASSERT_EQ(std::sscanf(camera.read_line().c_str(), "port %d", &port), 1);
+    Process wall({NVREC_PROGRAM,
+                  "wall",
+                  "--window",
+                  "off",
+                  "--log",
+                  scratch_.file("log"),
+                  "--control",
+                  "none",
+                  "--overlay",
+                  "on",
+                  "--aspect",
+                  "stretch",
+                  "-d",
+                  "60",
+                  "--frames",
+                  "45",
+                  "-p",
+                  scratch_.file("before.png") + ",0.3",
+                  "-p",
+                  scratch_.file("silent.png") + ",5.2",
+                  "-p",
+                  scratch_.file("end.png"),
+                  "rtsp://127.0.0.1:" + std::to_string(port) + "/camera"});
+    ASSERT_TRUE(scratch_.wait_for("before.png"));
+    camera.signal(SIGSTOP);
+    ASSERT_TRUE(scratch_.wait_for("silent.png"));
+    camera.signal(SIGCONT);
+    EXPECT_EQ(wall.wait(), 0) << wall.errors;
+
+    auto mean_red = [this](const char *name) { /* of pixels away from all texts */
+                                               const Picture picture = read_picture(scratch_.file(name));
+                                               int sum = 0;
+                                               for (int y = 300; y < 400 && picture.width == 1920; ++y)
+                                                   for (int x = 300; x < 500; ++x)
+                                                       sum += picture.at(x, y)[0];
+                                               return sum / (100 * 200);
+    };
+    EXPECT_GT(mean_red("before.png"), 240);
+    EXPECT_LT(mean_red("silent.png"), 100) << "three of four pixels are dark";
+    EXPECT_GT(mean_red("silent.png"), 30) << "and the last picture shows through";
+    EXPECT_GT(mean_red("end.png"), 240) << "pictures come again";
+}
+
+#else
+
+TEST_F(NvrecOverlayWall, ASilentCameraIsShownSoWithinThreeSecondsAndNoLongerThanThat)
+{
+    GTEST_SKIP() << "built without libgstrtspserver-1.0-dev: no network camera to show";
+}
+
+#endif
 
 TEST_F(NvrecOverlayWall, RefusesNamesThatAreNone)
 {
@@ -116,6 +178,26 @@ TEST_F(NvrecOverlayWall, RefusesNamesThatAreNone)
     }
     wall("none.png", {"--address", std::string(301, 'a')});
     EXPECT_EQ(status_, 2);
+}
+
+TEST_F(NvrecOverlayWall, ACodeIsOfATextThatWasGiven)
+{
+    wall("text.png", {"--furniture", "on", "--qr", kAddress});
+    ASSERT_EQ(status_, 0) << errors_;
+    Process reader({"zbarimg", "-q", "--raw", scratch_.file("text.png")});
+    EXPECT_EQ(reader.wait(), 0);
+    EXPECT_EQ(reader.output, std::string(kAddress) + "\n");
+
+    wall("none.png", {"--furniture", "on", "--qr", "--name", "0=Yard"});
+    EXPECT_EQ(status_, 0);
+    EXPECT_NE(errors_.find("no QR code"), std::string::npos) << errors_;
+    Process nothing({"zbarimg", "-q", "--raw", scratch_.file("none.png")});
+    nothing.wait();
+    EXPECT_EQ(nothing.output, "") << "nobody listens at this machine's address";
+
+    wall("none.png", {"--qr", "rtsp://admin:hunter7@192.0.2.7/live"});
+    EXPECT_EQ(status_, 2);
+    EXPECT_EQ(errors_.find("hunter7"), std::string::npos) << errors_;
 }
 
 } // namespace
