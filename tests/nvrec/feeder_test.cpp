@@ -20,6 +20,7 @@
 
 #include "camera/feeder.h"
 #include "feeder_line.h"
+#include "loopback_port.h"
 #include "nvrec_run.h"
 
 namespace
@@ -215,19 +216,11 @@ TEST_F(NvrecFeederLine, ACameraThatOffersUdpOnlyIsReadOverUdp)
 class Talker
 {
 public:
-    explicit Talker(const std::string &words) : words_(words), socket_(socket(AF_INET, SOCK_STREAM, 0))
+    explicit Talker(const std::string &words) : words_(words)
     {
-        sockaddr_in any = {};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof any;
-        bind(socket_, reinterpret_cast<sockaddr *>(&any), size);
-        listen(socket_, 8);
-        getsockname(socket_, reinterpret_cast<sockaddr *>(&any), &size);
-        port_ = ntohs(any.sin_port);
         thread_ = std::thread([this] {
-            for (int line = accept(socket_, nullptr, nullptr); line >= 0;
-                 line = accept(socket_, nullptr, nullptr)) {
+            for (int line = accept(port_.socket_number(), nullptr, nullptr); line >= 0;
+                 line = accept(port_.socket_number(), nullptr, nullptr)) {
                 send(line, words_.data(), words_.size(), MSG_NOSIGNAL);
                 shutdown(line, SHUT_WR);
                 close(line);
@@ -236,19 +229,17 @@ public:
     }
     ~Talker()
     {
-        shutdown(socket_, SHUT_RDWR);
+        shutdown(port_.socket_number(), SHUT_RDWR);
         thread_.join();
-        close(socket_);
     }
     std::string address() const
     {
-        return "rtsp://admin:hunter2@127.0.0.1:" + std::to_string(port_) + "/camera";
+        return "rtsp://admin:hunter2@127.0.0.1:" + std::to_string(port_.number()) + "/camera";
     }
 
 private:
     const std::string words_;
-    const int socket_;
-    int port_ = 0;
+    const LoopbackPort port_;
     std::thread thread_;
 };
 
